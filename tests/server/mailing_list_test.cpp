@@ -36,9 +36,11 @@ std::string run(std::vector<std::string> args) {
 // The server executable with confirmation mail through `relay_url`.
 class MailingServer {
  public:
-  MailingServer(const std::filesystem::path& db, const std::string& relay_url)
+  MailingServer(const std::filesystem::path& db, const std::string& relay_url,
+                const std::filesystem::path& stderr_path = {})
       : server_({"--db", db.string(), "--smtp", relay_url, "--mail-from", kFrom, "--public-url",
-                 std::string(kPublicUrl) + "/", "--privacy-url", kPrivacyUrl}),
+                 std::string(kPublicUrl) + "/", "--privacy-url", kPrivacyUrl},
+                {}, {"", stderr_path.string()}),
         port_(server_.port()) {}
   ~MailingServer() {
     server_.process().Kill(SIGTERM);
@@ -165,6 +167,26 @@ TEST_F(MailingList, MailWaitsForARelayThatIsDownAcrossARestart) {
     EXPECT_EQ(relay->wait_for_mail(2, kMailTimeout).size(), 2u);
   }
   EXPECT_EQ(relay->mail().size(), 2u);
+}
+
+// A relay that asks for a login but offers no TLS is never given it, nor is
+// anyone between: the mail waits in the outbox and the log says why, without
+// the password.
+TEST_F(MailingList, LoginIsNeverSentToARelayWithoutTls) {
+  relay = std::make_unique<SmtpRelay>(dir.path() / "mail", 0, true);
+  const auto err = dir.path() / "stderr";
+  {
+    MailingServer server(
+        db, "smtp://list:hunter2@127.0.0.1:" + std::to_string(relay->port()), err);
+    EXPECT_EQ(server.sign_up("kim@example.com")->get_header_value("Location"), kThankYouPath);
+    EXPECT_TRUE(brevolt::test::WaitUntil(
+        [&] { return brevolt::test::FileText(err).find("STARTTLS") != std::string::npos; },
+        kMailTimeout));
+  }
+  EXPECT_FALSE(relay->saw_login());
+  EXPECT_TRUE(relay->mail().empty());
+  EXPECT_EQ(brevolt::test::FileText(err).find("hunter2"), std::string::npos);
+  EXPECT_NE(export_csv().find("kim@example.com,Mallory Spamlink,pending,"), std::string::npos);
 }
 
 struct RefusedCase {
