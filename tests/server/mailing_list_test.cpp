@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <memory>
+#include <set>
 
 #include "server/constants.h"
 #include "tests/harness/server_process.h"
@@ -37,9 +38,11 @@ std::string run(std::vector<std::string> args) {
 // The server executable with confirmation mail through `relay_url`.
 class MailingServer {
  public:
-  MailingServer(const std::filesystem::path& db, const std::string& relay_url)
+  MailingServer(const std::filesystem::path& db, const std::string& relay_url,
+                const std::filesystem::path& stderr_path = {})
       : server_({"--db", db.string(), "--smtp", relay_url, "--mail-from", kFrom, "--public-url",
-                 std::string(kPublicUrl) + "/", "--privacy-url", kPrivacyUrl}),
+                 std::string(kPublicUrl) + "/", "--privacy-url", kPrivacyUrl},
+                {}, {"", stderr_path.string()}),
         port_(server_.port()) {}
   ~MailingServer() {
     server_.process().Kill(SIGTERM);
@@ -169,6 +172,49 @@ TEST_F(MailingList, MailWaitsForARelayThatIsDownAcrossARestart) {
   EXPECT_EQ(relay->mail().size(), 2u);
 }
 
+// A relay that asks for a login but offers no TLS is never given it, nor is
+// anyone between: the mail waits in the outbox and the log says why, without
+// the password.
+TEST_F(MailingList, LoginIsNeverSentToARelayWithoutTls) {
+  relay = std::make_unique<SmtpRelay>(dir.path() / "mail", 0,
+                                      std::vector<std::string>{"--offer-login"});
+  const auto err = dir.path() / "stderr";
+  {
+    MailingServer server(
+        db, "smtp://list:hunter2@127.0.0.1:" + std::to_string(relay->port()), err);
+    EXPECT_EQ(server.sign_up("kim@example.com")->get_header_value("Location"), kThankYouPath);
+    EXPECT_TRUE(brevolt::test::WaitUntil(
+        [&] { return brevolt::test::FileText(err).find("STARTTLS") != std::string::npos; },
+        kMailTimeout));
+  }
+  EXPECT_FALSE(relay->saw_login());
+  EXPECT_TRUE(relay->mail().empty());
+  EXPECT_EQ(brevolt::test::FileText(err).find("hunter2"), std::string::npos);
+  EXPECT_NE(export_csv().find("kim@example.com,Mallory Spamlink,pending,"), std::string::npos);
+}
+
+// A relay refusing the sender (a wrong --mail-from, say) is the relay's or
+// the maker's to mend, not the mail's: everything queued meanwhile waits
+// and goes once it accepts, each mail once.
+TEST_F(MailingList, MailRefusedAtTheSenderWaitsAndAllOfItArrivesOnce) {
+  relay.reset();
+  relay = std::make_unique<SmtpRelay>(dir.path() / "mail", 0,
+                                      std::vector<std::string>{"--refuse-mail-from", "2"});
+  MailingServer server(db, relay->url());
+  for (const char* email : {"kim@example.com", "lee@example.com", "max@example.com"}) {
+    ASSERT_EQ(server.sign_up(email)->get_header_value("Location"), kThankYouPath);
+  }
+  const auto kept = relay->wait_for_mail(3, kMailTimeout);
+  ASSERT_EQ(kept.size(), 3u);
+  std::set<std::string> to;
+  for (const auto& mail : kept) to.insert(mail.envelope_to.at(0));
+  EXPECT_EQ(to, (std::set<std::string>{"kim@example.com", "lee@example.com", "max@example.com"}));
+  // The sentinel: a fourth person's mail arrives, and nothing else did.
+  server.sign_up("ned@example.com");
+  EXPECT_EQ(relay->wait_for_mail(4, kMailTimeout).size(), 4u);
+  EXPECT_EQ(relay->mail().size(), 4u);
+}
+
 struct RefusedCase {
   const char* label;
   std::string email;
@@ -240,6 +286,11 @@ TEST_F(MailingList, UnknownAndExpiredLinksChangeNothing) {
       {"no token", std::string(kConfirmPath), false, 404},
       {"not a token", path_with(kUnsubscribePath, "%3Cscript%3E"), false, 404},
       {"expired confirm", path_with(kConfirmPath, token), true, 410},
+      // Opening a link says at once what pressing its button would.
+      {"unknown confirm opened", path_with(kConfirmPath, unknown), false, 404},
+      {"unknown unsubscribe opened", path_with(kUnsubscribePath, unknown), false, 404},
+      {"expired confirm opened", path_with(kConfirmPath, token), false, 410},
+      {"leaving works however old the link", path_with(kUnsubscribePath, token), false, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
